@@ -1,0 +1,1 @@
+// Runs at the start of every portal page, in its top frame.
