@@ -1,0 +1,1 @@
+// Shell controller: filled in by the header bar's behaviour.
