@@ -59,12 +59,16 @@ constexpr std::string_view kPlainPage = R"(<!doctype html>
 </script></head>
 <body><div class="sa-header">header</div><button id="saDownloadAppBtn">get the app</button></body></html>)";
 
-// Rewrites the root's classes while parsing and again once the content has loaded.
+// Rewrites the root's classes while parsing and again once the content has loaded,
+// noting in its title whether the desktop classes were back by then.
 constexpr std::string_view kRewritingPage = R"(<!doctype html>
 <html class="initial"><head>
 <script>
   document.documentElement.className = 'theme-light';
-  document.addEventListener('DOMContentLoaded', () => { document.documentElement.className = 'theme-dark'; });
+  document.addEventListener('DOMContentLoaded', () => {
+    document.title = document.documentElement.classList.contains('is-desktop-app');
+    document.documentElement.className = 'theme-dark';
+  });
 </script></head>
 <body><div class="sa-header">header</div><button id="saDownloadAppBtn">get the app</button></body></html>)";
 
@@ -276,7 +280,8 @@ TEST_F(IntegrationScript, DesktopClassesAndStyleSurviveThePageAndEachNewDocument
 
   ASSERT_TRUE(load("/rewrites.html"));
   EXPECT_EQ(js(*view, check), expected);
-  EXPECT_EQ(js(*view, "document.documentElement.classList.contains('theme-dark')"), "true");
+  EXPECT_EQ(js(*view, "[document.title, document.documentElement.classList.contains('theme-dark')]"),
+            R"(["true",true])");
 
   // A second document in the same view gets the whole script again.
   ASSERT_TRUE(load("/plain.html"));
