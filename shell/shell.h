@@ -62,6 +62,10 @@ using AccessCheck = std::function<bool(const CallContext&)>;
 
 // ---- Start-up ---------------------------------------------------------------
 
+// The shell's files are served under this origin; pages from it are local content.
+inline constexpr std::string_view kLocalScheme = "tavro";
+inline constexpr std::string_view kLocalOrigin = "tavro://localhost";
+
 struct WindowConfig {
   std::string label = "main";
   std::string title;
