@@ -14,8 +14,8 @@ packages=(
   # headless display, window manager and user-level drivers for tests and `make run`
   xvfb xauth openbox xdotool xclip x11-utils imagemagick dbus dbus-x11
   at-spi2-core fonts-dejavu-core
-  # printing checks in tests
-  poppler-utils
+  # printing checks and the end-to-end test driver
+  poppler-utils python3
 )
 
 missing=()

@@ -33,6 +33,7 @@
   window.addEventListener('load', function () {
     report('loaded', {
       flags: { mac: window.__IS_MAC_APP__ === true, app: window.__TAVRO_APP__ === true },
+      visibility: document.visibilityState,
       classes: document.documentElement.className,
       storage: ['mx_session_token', 'mx_auth_token', 'saas_active_shop'].filter(function (k) {
         try { return localStorage.getItem(k) !== null; } catch (e) { return false; }
