@@ -29,6 +29,7 @@ unit:
 	ctest --preset dev -L unit
 
 fuzz: deps
+	@scripts/install-deps.sh --fuzz
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS) --target router_fuzz
 	build/fuzz/tests/router_fuzz -max_total_time=$${FUZZ_SECONDS:-600} build/fuzz/fuzz-corpus tests/fuzz/seeds

@@ -18,6 +18,11 @@ packages=(
   poppler-utils python3
 )
 
+# The fuzz targets need clang and its sanitizer runtime; nothing else does.
+if [[ "${1:-}" == --fuzz ]]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
