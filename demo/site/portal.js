@@ -31,13 +31,22 @@
 
   document.addEventListener('visibilitychange', function () { report('visibility', document.visibilityState); });
   window.addEventListener('load', function () {
+    const storage = ['mx_session_token', 'mx_auth_token', 'saas_active_shop'].filter(function (k) {
+      try { return localStorage.getItem(k) !== null; } catch (e) { return false; }
+    });
+    // A signed-in portal page keeps its session in web storage.
+    if (page !== '/login.html') {
+      try {
+        localStorage.setItem('mx_session_token', 'session-' + page);
+        localStorage.setItem('mx_auth_token', 'auth-' + page);
+        localStorage.setItem('saas_active_shop', 'shop-1');
+      } catch (e) { /* storage may be unavailable */ }
+    }
     report('loaded', {
       flags: { mac: window.__IS_MAC_APP__ === true, app: window.__TAVRO_APP__ === true },
       visibility: document.visibilityState,
       classes: document.documentElement.className,
-      storage: ['mx_session_token', 'mx_auth_token', 'saas_active_shop'].filter(function (k) {
-        try { return localStorage.getItem(k) !== null; } catch (e) { return false; }
-      })
+      storage: storage
     });
   });
 })();

@@ -185,6 +185,16 @@ class WorkstationTest(unittest.TestCase):
         visible = [page for page, s in state.items() if s == "visible"]
         return visible[0] if len(visible) == 1 else None
 
+    def wait_visible(self, page):
+        wait_for(lambda: self.visible_page() == page, what=f"{page} to be the visible portal")
+
+    def wait_opened(self, count):
+        return wait_for(lambda: self.ws.opened() if len(self.ws.opened()) >= count else None,
+                        what=f"{count} URL(s) handed to xdg-open")
+
+    def requests_of(self, path):
+        return [r for r in self.ws.requests() if r["request"] == path]
+
 
 def main():
     unittest.main(verbosity=2)
