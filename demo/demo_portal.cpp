@@ -2,6 +2,8 @@
 // Serves the pages under site/, signs users in with a session cookie, and
 // appends every request and every report a page sends to a log, one JSON
 // object a line, so tests can see what the workstation did.
+// With --heavy, pages that have a variant under site/bench/ are served as that
+// variant, pages as heavy as the real portal's, for benchmarks.
 #include <glib-unix.h>
 #include <libsoup/soup.h>
 
@@ -20,10 +22,34 @@ struct Portal {
   std::filesystem::path root;
   std::string log_path;
   std::mutex log_mutex;
+  bool heavy = false;
+  std::string bundle;  // the heavy pages' generated script
 };
 
-void log_line(Portal& portal, const nlohmann::json& entry) {
+// A few hundred kilobytes of distinct functions, so the engine parses and
+// compiles as much script as a real portal's bundle.
+std::string generate_bundle(int modules) {
+  std::string out = "'use strict';\nwindow.benchModules = [];\n";
+  for (int i = 0; i < modules; ++i) {
+    const auto n = std::to_string(i);
+    out += "window.benchModules.push(function module" + n + "(rows, key) {\n"
+           "  var total = 0, seen = {};\n"
+           "  for (var i = 0; i < rows.length; i++) {\n"
+           "    var value = (rows[i].amount * " + n + " + i) % 9973;\n"
+           "    if (!seen[rows[i].status]) seen[rows[i].status] = 0;\n"
+           "    seen[rows[i].status] += value;\n"
+           "    total += value;\n"
+           "  }\n"
+           "  return { id: " + n + ", key: key + '-" + n + "', total: total, groups: Object.keys(seen).length };\n"
+           "});\n";
+  }
+  return out;
+}
+
+// Every line carries the server's wall-clock time of arrival, in seconds.
+void log_line(Portal& portal, nlohmann::json entry) {
   if (portal.log_path.empty()) return;
+  entry["ts"] = static_cast<double>(g_get_real_time()) / 1e6;
   std::lock_guard lock(portal.log_mutex);
   std::ofstream out(portal.log_path, std::ios::app);
   out << entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
@@ -110,8 +136,16 @@ void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable* q
     return;
   }
 
+  if (portal.heavy && target == "/bench/bundle.js") {
+    soup_message_headers_append(soup_server_message_get_response_headers(msg), "Cache-Control", "no-store");
+    respond(msg, 200, "text/javascript", portal.bundle);
+    return;
+  }
   std::filesystem::path relative = std::filesystem::path(target).relative_path();
   if (target.empty() || target.back() == '/') relative /= "index.html";
+  if (portal.heavy && std::filesystem::is_regular_file(portal.root / "bench" / relative)) {
+    relative = std::filesystem::path("bench") / relative;
+  }
   const auto file = (portal.root / relative).lexically_normal();
   const auto root = portal.root.lexically_normal().string();
   if (file.string().rfind(root, 0) != 0 || !std::filesystem::is_regular_file(file)) {
@@ -137,12 +171,15 @@ int main(int argc, char** argv) {
   Portal portal;
   portal.root = TAVRO_DEMO_SITE;
   int port = 0;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
-    if (flag == "--port") port = std::stoi(argv[i + 1]);
-    else if (flag == "--log") portal.log_path = argv[i + 1];
-    else if (flag == "--root") portal.root = argv[i + 1];
+    if (flag == "--heavy") portal.heavy = true;
+    else if (i + 1 >= argc) break;
+    else if (flag == "--port") port = std::stoi(argv[++i]);
+    else if (flag == "--log") portal.log_path = argv[++i];
+    else if (flag == "--root") portal.root = argv[++i];
   }
+  if (portal.heavy) portal.bundle = generate_bundle(800);
   SoupServer* server = soup_server_new("server-header", "tavro-demo-portal", nullptr);
   soup_server_add_handler(server, nullptr, handle, &portal, nullptr);
   GError* error = nullptr;

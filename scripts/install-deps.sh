@@ -23,6 +23,11 @@ if [[ "${1:-}" == --fuzz ]]; then
   packages+=(clang libclang-rt-14-dev)
 fi
 
+# Benchmarks compare against the distribution's browser and draw a chart.
+if [[ "${1:-}" == --bench ]]; then
+  packages+=(chromium gnuplot-nox)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)

@@ -4,7 +4,9 @@
   'use strict';
   const page = location.pathname;
   function report(kind, data) {
-    const entry = { page: page, kind: kind, data: data === undefined ? null : data, t: performance.now() };
+    const now = performance.now();
+    // wall: the same moment as milliseconds since the epoch, comparable across processes.
+    const entry = { page: page, kind: kind, data: data === undefined ? null : data, t: now, wall: performance.timeOrigin + now };
     try {
       fetch('/report', { method: 'POST', body: JSON.stringify(entry), keepalive: true });
     } catch (e) { /* the log is best effort */ }
