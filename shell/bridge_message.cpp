@@ -3,9 +3,13 @@
 namespace tavro::shell {
 
 Result<BridgeMessage> parse_bridge_message(std::string_view text) {
+  // The message object is depth 0, so its arguments value opens at depth 1.
+  // Only opening brackets count: a member of the deepest allowed object is fine.
   bool too_deep = false;
-  auto limit_depth = [&too_deep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-    if (depth > kMaxArgumentDepth) too_deep = true;
+  auto limit_depth = [&too_deep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+    const bool opens = event == nlohmann::json::parse_event_t::object_start ||
+                       event == nlohmann::json::parse_event_t::array_start;
+    if (opens && depth > kMaxArgumentDepth) too_deep = true;
     return !too_deep;
   };
   nlohmann::json message = nlohmann::json::parse(text.begin(), text.end(), limit_depth, false);

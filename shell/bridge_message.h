@@ -14,8 +14,8 @@ struct BridgeMessage {
   nlohmann::json args;  // whatever the page gave; the router checks its shape
 };
 
-// Nesting deeper than this is refused, so no later walk of the value can
-// exhaust the stack.
+// Arguments nested deeper than this (the arguments value itself counts as
+// one) are refused, so no later walk of the value can exhaust the stack.
 inline constexpr int kMaxArgumentDepth = 64;
 
 // Reads {"id": ..., "cmd": "<name>", "args": <value>}; every fault is an error value.

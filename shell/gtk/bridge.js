@@ -1,40 +1,74 @@
 // The page-script bridge, installed at the start of every top-level document.
 // Calls travel as DOM events of this document to a relay in an isolated world,
 // which alone can reach the native side; frames have no way in.
+//
+// The relay takes each request event first and stops it, and this script takes
+// each response event first and stops it, so other scripts of the page never
+// see a call's id; ids are random, so a forged response cannot guess one.
 (function () {
   'use strict';
   if (window.__TAVRO_BRIDGE__) return;
   const REQUEST = 'tavro-bridge-request';
   const RESPONSE = 'tavro-bridge-response';
-  const pending = new Map();
-  let nextId = 1;
+  // Page script may replace globals later; the bridge keeps the originals.
+  const apply = Reflect.apply;
+  const PromiseCtor = Promise;
+  const EventCtor = CustomEvent;
+  const dispatch = EventTarget.prototype.dispatchEvent;
+  const stopImmediate = EventCtor.prototype.stopImmediatePropagation;
+  const detailOf = Object.getOwnPropertyDescriptor(CustomEvent.prototype, 'detail').get;
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const toText = String;
+  const wellFormed = String.prototype.toWellFormed;
+  const random = crypto.getRandomValues.bind(crypto);
+  const Words = Uint32Array;
+  const doc = document;
+  const pending = Object.create(null);
 
-  document.addEventListener(RESPONSE, function (event) {
+  function newId() {
+    const words = random(new Words(4));
+    return words[0] + '.' + words[1] + '.' + words[2] + '.' + words[3];
+  }
+
+  // Lone surrogates cannot travel as UTF-8; they become U+FFFD as in any text encoder.
+  function wellFormedStrings(key, value) {
+    return typeof value === 'string' && wellFormed ? apply(wellFormed, value, []) : value;
+  }
+
+  window.addEventListener(RESPONSE, function (event) {
+    apply(stopImmediate, event, []);
     let answer;
     try {
-      answer = JSON.parse(event.detail);
+      answer = parse(apply(detailOf, event, []));
     } catch (e) {
       return;
     }
-    const waiter = pending.get(answer.id);
+    if (answer === null || typeof answer !== 'object' || typeof answer.id !== 'string') return;
+    const waiter = pending[answer.id];
     if (!waiter) return;
-    pending.delete(answer.id);
+    delete pending[answer.id];
     if (answer.ok) waiter.resolve(answer.value === undefined ? null : answer.value);
     else waiter.reject(answer.error);
-  });
+  }, true);
 
   function invoke(command, args) {
-    return new Promise(function (resolve, reject) {
-      const id = nextId++;
-      let payload;
-      try {
-        payload = JSON.stringify({ id: id, cmd: String(command), args: args === undefined ? {} : args });
-      } catch (e) {
-        reject('invalid arguments for command ' + String(command) + ': ' + String(e));
+    return new PromiseCtor(function (resolve, reject) {
+      const id = newId();
+      const kind = typeof args;
+      if (kind === 'function' || kind === 'symbol' || kind === 'bigint') {
+        reject('invalid arguments for command ' + toText(command) + ': not a JSON value');
         return;
       }
-      pending.set(id, { resolve: resolve, reject: reject });
-      document.dispatchEvent(new CustomEvent(REQUEST, { detail: payload }));
+      let payload;
+      try {
+        payload = stringify({ id: id, cmd: toText(command), args: args === undefined ? {} : args }, wellFormedStrings);
+      } catch (e) {
+        reject('invalid arguments for command ' + toText(command) + ': ' + toText(e));
+        return;
+      }
+      pending[id] = { resolve: resolve, reject: reject };
+      apply(dispatch, doc, [new EventCtor(REQUEST, { detail: payload })]);
     });
   }
 
