@@ -17,7 +17,8 @@ constexpr const char* kTrayKey = "tavro-tray";
 constexpr const char* kIconName = "tavro-tray";
 
 // The indicator reads its icon from a file: the application icon, written
-// into a directory of our own under the runtime directory.
+// into a directory of the tray's own under the runtime directory. The
+// name is fixed, so a run that was killed leaves nothing the next one keeps.
 struct IconFile {
   std::string dir;
   std::string path;
@@ -31,19 +32,22 @@ struct IconFile {
   }
 };
 
-Result<std::unique_ptr<IconFile>> write_icon(std::string_view png) {
+Result<std::unique_ptr<IconFile>> write_icon(const std::string& application_id, std::string_view png) {
   auto icon = std::make_unique<IconFile>();
-  std::unique_ptr<gchar, GFreeDeleter> pattern(g_build_filename(g_get_user_runtime_dir(), "tavro-XXXXXX", nullptr));
-  if (g_mkdtemp_full(pattern.get(), 0700) == nullptr) return error("the tray icon's directory could not be created");
-  icon->dir = pattern.get();
-  icon->path = icon->dir + "/" + kIconName + ".png";
+  // Without a runtime directory GLib answers the cache directory, where the
+  // web views keep their data under the application id: hence the suffix.
+  const std::string name = application_id + "-tray";
+  std::unique_ptr<gchar, GFreeDeleter> dir(g_build_filename(g_get_user_runtime_dir(), name.c_str(), nullptr));
+  if (g_mkdir_with_parents(dir.get(), 0700) != 0) return error("the tray icon's directory could not be created");
+  icon->dir = dir.get();
+  std::unique_ptr<gchar, GFreeDeleter> path(g_build_filename(dir.get(), (std::string(kIconName) + ".png").c_str(), nullptr));
   GError* failure = nullptr;
-  if (!g_file_set_contents(icon->path.c_str(), png.data(), static_cast<gssize>(png.size()), &failure)) {
+  if (!g_file_set_contents(path.get(), png.data(), static_cast<gssize>(png.size()), &failure)) {
     std::string message = "the tray icon could not be written: " + std::string(failure->message);
     g_error_free(failure);
-    icon->path.clear();
     return error(std::move(message));
   }
+  icon->path = path.get();
   return icon;
 }
 
@@ -97,16 +101,18 @@ Status create_tray(const AppHandle& app, TraySpec spec) {
     auto& b = backend(app);
     auto menu = build_menu(app, spec.menu);
     if (!menu) return menu.error();
+    // A new tray replaces the old one, whose icon file it is about to write.
+    g_object_set_data(G_OBJECT(b.application), kTrayKey, nullptr);
     auto tray = std::make_unique<Tray>();
     const std::string& png = app.core().context.application_icon_png;
+    const std::string id = app.core().context.application_id.empty() ? "tavro" : app.core().context.application_id;
     std::string icon_name = "application-x-executable";
     if (!png.empty()) {
-      auto icon = write_icon(png);
+      auto icon = write_icon(id, png);
       if (!icon) return icon.error();
       tray->icon = std::move(icon.value());
       icon_name = kIconName;
     }
-    const std::string id = app.core().context.application_id.empty() ? "tavro" : app.core().context.application_id;
     const auto category = APP_INDICATOR_CATEGORY_APPLICATION_STATUS;
     tray->indicator = GObjectPtr<AppIndicator>::adopt(
         tray->icon ? app_indicator_new_with_path(id.c_str(), icon_name.c_str(), category, tray->icon->dir.c_str())
@@ -114,7 +120,6 @@ Status create_tray(const AppHandle& app, TraySpec spec) {
     if (!tray->indicator) return error("the tray item could not be created");
     app_indicator_set_menu(tray->indicator.get(), GTK_MENU(menu.value().get()));
     app_indicator_set_status(tray->indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
-    // A second tray replaces the first.
     g_object_set_data_full(G_OBJECT(b.application), kTrayKey, tray.release(), [](gpointer data) { delete static_cast<Tray*>(data); });
     b.signals.connect(b.application, "shutdown", G_CALLBACK(on_shutdown));
     return ok();
