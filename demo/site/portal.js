@@ -32,6 +32,7 @@
   });
 
   document.addEventListener('visibilitychange', function () { report('visibility', document.visibilityState); });
+  window.addEventListener('resize', function () { report('size', { width: innerWidth, height: innerHeight }); });
   window.addEventListener('load', function () {
     const storage = ['mx_session_token', 'mx_auth_token', 'saas_active_shop'].filter(function (k) {
       try { return localStorage.getItem(k) !== null; } catch (e) { return false; }

@@ -35,12 +35,16 @@ gboolean on_child_position(GtkOverlay*, GtkWidget* widget, GdkRectangle* allocat
 }
 
 // Only real changes count: laying out the children allocates the overlay again.
+// The event is delivered after this allocation has finished, since a new
+// layout asked for in the middle of it would be lost.
 void on_content_allocated(GtkWidget*, GdkRectangle* allocation, gpointer data) {
   auto* record = static_cast<WindowRecord*>(data);
   if (allocation->width == record->last_width && allocation->height == record->last_height) return;
   record->last_width = allocation->width;
   record->last_height = allocation->height;
-  emit(record, WindowEvent::Resized);
+  post_to_main([record] {
+    if (!record->destroyed) emit(record, WindowEvent::Resized);
+  });
 }
 
 void on_scale_changed(GObject*, GParamSpec*, gpointer data) { emit(static_cast<WindowRecord*>(data), WindowEvent::ScaleFactorChanged); }

@@ -83,7 +83,7 @@ class Workstation:
             raise AssertionError(f"demo portal did not start: {line!r}")
 
     def start(self, wait_loaded=True):
-        if self.portal is None:
+        if self.portal is None and wait_loaded:
             self.start_portal()
         before = len(self.reports("loaded"))
         self.app = subprocess.Popen([TAVRO], env=self.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
