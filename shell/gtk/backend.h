@@ -80,6 +80,8 @@ void setup_web_context(const AppHandle& app);
 Status create_window(const AppHandle& app, const WindowConfig& config);
 void install_bridge(const AppHandle& app, WebKitWebView* view, std::string label, std::string window);
 WebKitUserContentManager* new_content_manager();
+// The decoded image, or nothing when the bytes are not an image.
+GObjectPtr<GdkPixbuf> pixbuf_from_png(std::string_view png);
 Status toggle_maximized(const AppHandle& app, std::string_view window);
 
 }  // namespace tavro::shell::gtk

@@ -79,19 +79,9 @@ struct ItemAction {
 
 void free_action(gpointer data, GClosure*) { delete static_cast<ItemAction*>(data); }
 
-GdkPixbuf* pixbuf_from_png(std::string_view png) {
-  auto loader = GObjectPtr<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new());
-  if (!gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr) ||
-      !gdk_pixbuf_loader_close(loader.get(), nullptr)) {
-    return nullptr;
-  }
-  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
-  return pixbuf != nullptr ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
-}
-
 void show_about(const AppHandle& app, GtkWindow* parent) {
   const Context& context = app.core().context;
-  auto logo = GObjectPtr<GdkPixbuf>::adopt(pixbuf_from_png(context.application_icon_png));
+  auto logo = pixbuf_from_png(context.application_icon_png);
   // One dialog per window: GTK keeps it and presents it again next time.
   gtk_show_about_dialog(parent, "program-name", context.application_name.c_str(), "version", context.version.c_str(),
                         "logo", logo.get(), nullptr);

@@ -116,16 +116,6 @@ gboolean on_shell_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, 
   return TRUE;
 }
 
-GdkPixbuf* pixbuf_from_png(std::string_view png) {
-  auto loader = GObjectPtr<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new());
-  if (!gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr) ||
-      !gdk_pixbuf_loader_close(loader.get(), nullptr)) {
-    return nullptr;
-  }
-  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
-  return pixbuf != nullptr ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
-}
-
 void set_icons(const Context& context) {
   GList* icons = nullptr;
   if (context.window_icon_rgba.size() == 32u * 32u * 4u) {
@@ -135,7 +125,8 @@ void set_icons(const Context& context) {
                                                           copy));
   }
   if (!context.application_icon_png.empty()) {
-    if (GdkPixbuf* large = pixbuf_from_png(context.application_icon_png)) icons = g_list_append(icons, large);
+    // The list takes over the reference.
+    if (auto large = pixbuf_from_png(context.application_icon_png)) icons = g_list_append(icons, g_object_ref(large.get()));
   }
   if (icons != nullptr) gtk_window_set_default_icon_list(icons);
   g_list_free_full(icons, g_object_unref);
@@ -195,6 +186,15 @@ WindowRecord* find_window(const AppHandle& app, std::string_view label) {
   auto& windows = backend(app).windows;
   auto it = windows.find(label);
   return it == windows.end() || it->second->destroyed ? nullptr : it->second.get();
+}
+
+GObjectPtr<GdkPixbuf> pixbuf_from_png(std::string_view png) {
+  auto loader = GObjectPtr<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new());
+  if (!gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr) ||
+      !gdk_pixbuf_loader_close(loader.get(), nullptr)) {
+    return {};
+  }
+  return GObjectPtr<GdkPixbuf>::retain(gdk_pixbuf_loader_get_pixbuf(loader.get()));
 }
 
 }  // namespace tavro::shell::gtk
