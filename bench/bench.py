@@ -294,8 +294,9 @@ def measure_switches(subject, portal, keyboard):
         switcher.clicks = find_tabs(window, portal, keyboard)
         method = "header tab click"
         if switcher.clicks is None:
-            return {"method": "none", "latency_ms": []}
+            return {"method": "none", "latency_ms": [], "arrival_ms": []}
     latencies = []
+    arrivals = []
     target = "admin"
     for _ in range(SWITCHES):
         time.sleep(0.25)
@@ -303,8 +304,10 @@ def measure_switches(subject, portal, keyboard):
         report = wait_for(lambda: visible_after(portal, PAGES[target], pressed), timeout=10,
                           what=f"{target} to become visible")
         latencies.append(report["wall"] - pressed * 1000)
+        # The server's arrival time bounds the page's own clock from above.
+        arrivals.append((report["ts"] - pressed) * 1000)
         target = "delivery" if target == "admin" else "admin"
-    return {"method": method, "latency_ms": latencies}
+    return {"method": method, "latency_ms": latencies, "arrival_ms": arrivals}
 
 
 def find_tabs(window, portal, keyboard):
@@ -357,6 +360,7 @@ def run_once(subject_class, keyboard):
         switches = measure_switches(subject, portal, keyboard)
         result["switch_method"] = switches["method"]
         result["switch_ms"] = switches["latency_ms"]
+        result["switch_arrival_ms"] = switches["arrival_ms"]
     finally:
         subject.stop()
         portal.stop()

@@ -94,7 +94,7 @@ def figures(raw):
     first_read = max(c["native_ms"][0] for c in clip)
     reading_gap = max(g for c in clip for g in c["read_max_tick_gap_ms"][1:])
     idle_gap = max(c["idle_max_tick_gap_ms"] for c in clip)
-    clipboard = Figure("clipboard", "Clipboard read, median round trip (vs. `xclip -o` process per read)", "ms",
+    clipboard = Figure("clipboard", "Clipboard read: native read on the main loop, median (C: one `xclip -o` process per read)", "ms",
                        native, process, "≤ 0.25 × process per read, main loop never held", None, 2)
     # A read that held the main loop would stretch the 1 ms timer's gap beyond what the machine alone causes.
     clipboard.blocked = reading_gap > max(idle_gap, 2.0) + 1.0
@@ -120,6 +120,10 @@ def verdict(figure):
 def write_markdown(raw, figs, path):
     runs = raw["runs"]
     methods = sorted({r["switch_method"] for r in runs if r["subject"] == "workstation"})
+
+    def arrival(subject):
+        values = [v for r in runs if r["subject"] == subject for v in r.get("switch_arrival_ms", [])]
+        return statistics.median(values) if values else float("nan")
     lines = [
         "# Workstation vs. Chromium (three tabs)",
         "",
@@ -143,7 +147,9 @@ def write_markdown(raw, figs, path):
         f"without reads {clip.gaps[1]:.2f} ms ({'held' if clip.blocked else 'never held'}); "
         f"the process's first read, which sets the clipboard up, took {clip.gaps[3]:.1f} ms "
         f"with a gap of {clip.gaps[2]:.1f} ms.",
-        f"Workstation portal switch driven by: {', '.join(methods)}.",
+        f"Workstation portal switch driven by: {', '.join(methods)}. Switch medians by the server's arrival "
+        f"time of the visibility report instead of the page's clock: workstation {arrival('workstation'):.1f} ms, "
+        f"Chromium {arrival('chromium'):.1f} ms.",
         "",
         "Processes counted (last round):",
         "",
