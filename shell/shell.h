@@ -131,8 +131,10 @@ Status on_window_event(const AppHandle& app, std::string_view window, WindowEven
 
 // ---- Web views ----------------------------------------------------------------
 
-// Answers true to let the navigation go ahead.
-using NavigationHook = std::function<bool(const std::string& url)>;
+// Answers true to let the navigation go ahead. The shell passes the handle in,
+// so a hook kept by the shell never needs a handle of its own that would keep
+// the application alive.
+using NavigationHook = std::function<bool(const AppHandle& app, const std::string& url)>;
 
 struct ChildWebView {
   std::string label;

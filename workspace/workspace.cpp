@@ -18,8 +18,8 @@ shell::Status create_workspace(const shell::AppHandle& app) {
     spec.label = std::string(portal.view_label);
     spec.url = home_url_for_key(settings::portal_origin, portal.key);
     spec.init_script = std::string(kIntegrationScript);
-    spec.on_navigation = [app, label = spec.label](const std::string& url) {
-      return handle_portal_navigation(app, label, url);
+    spec.on_navigation = [label = spec.label](const shell::AppHandle& handle, const std::string& url) {
+      return handle_portal_navigation(handle, label, url);
     };
     spec.rect = rect;
     if (auto status = shell::create_child_webview(app, kMainLabel, std::move(spec)); !status) return status;

@@ -11,6 +11,10 @@
 #include "shell/app_core.h"
 #include "shell/gtk/gobject_ptr.h"
 
+namespace tavro::shell::detail {
+struct Backend;
+}
+
 namespace tavro::shell::gtk {
 
 // The press that is going on in a window, kept for a window move that page
@@ -38,6 +42,7 @@ struct WindowRecord {
 };
 
 struct ViewRecord {
+  detail::Backend* backend = nullptr;
   std::string label;
   std::string window;
   WebKitWebView* view = nullptr;  // owned by its overlay

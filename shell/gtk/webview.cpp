@@ -16,7 +16,9 @@ std::string request_uri(WebKitNavigationAction* action) {
 
 // about:blank and about:srcdoc frames load nothing from anywhere: no hook is asked.
 bool hook_allows(ViewRecord* record, const std::string& uri) {
-  return !record->hook || uri.rfind("about:", 0) == 0 || record->hook(uri);
+  if (!record->hook || uri.rfind("about:", 0) == 0) return true;
+  auto core = record->backend->core.lock();
+  return !core || record->hook(AppHandle(core), uri);
 }
 
 // Every navigation the engine submits, main frame and sub-frames alike, asks
@@ -124,6 +126,7 @@ Status create_child_webview(const AppHandle& app, std::string_view window, Child
                                      : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", b.web_context.get(), "settings",
                                                     b.settings.get(), "user-content-manager", content.get(), nullptr));
     auto record = std::make_unique<ViewRecord>();
+    record->backend = &b;
     record->label = spec.label;
     record->window = parent->label;
     record->view = view;

@@ -294,11 +294,12 @@ std::optional<int> exit_status(const AppHandle& app) {
   return b.exit_status;
 }
 
-NavigationHook navigation_hook(const AppHandle& app, const std::string& label) {
+std::function<bool(const std::string& url)> navigation_hook(const AppHandle& app, const std::string& label) {
   auto& b = backend(app);
   std::lock_guard lock(b.mutex);
   auto it = b.hooks.find(label);
-  return it == b.hooks.end() ? NavigationHook{} : it->second;
+  if (it == b.hooks.end() || !it->second) return {};
+  return [app, hook = it->second](const std::string& url) { return hook(app, url); };
 }
 
 std::vector<MenuItem> application_menu(const AppHandle& app) {

@@ -40,8 +40,8 @@ void emit_window_event(const AppHandle& app, const std::string& window, WindowEv
 void emit_menu_event(const AppHandle& app, const std::string& id);
 std::optional<int> exit_status(const AppHandle& app);
 
-// Navigation hook of a created child view, or an empty function.
-NavigationHook navigation_hook(const AppHandle& app, const std::string& label);
+// Navigation hook of a created child view, bound to the app, or an empty function.
+std::function<bool(const std::string& url)> navigation_hook(const AppHandle& app, const std::string& label);
 // Menu bar and tray as they were installed.
 std::vector<MenuItem> application_menu(const AppHandle& app);
 std::optional<TraySpec> tray(const AppHandle& app);

@@ -422,7 +422,7 @@ int main(int argc, char** argv) {
                                               {.label = "admin_view",
                                                .url = run.portal_page,
                                                .init_script = {},
-                                               .on_navigation = [](const std::string&) { return true; },
+                                               .on_navigation = [](const shell::AppHandle&, const std::string&) { return true; },
                                                .rect = {0, 48, 800, 552}});
     if (!status) return status;
     // Tests start once the loop is going, so that their waits can iterate it.
