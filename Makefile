@@ -10,7 +10,7 @@ deps:
 
 build: deps
 	cmake --preset dev >/dev/null
-	cmake --build --preset dev -j $(JOBS)
+	cmake --build --preset dev -j $(JOBS) --target tavro tavro_demo_portal
 
 run: build
 	scripts/run-demo.sh
