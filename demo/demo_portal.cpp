@@ -13,6 +13,7 @@
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -45,6 +46,9 @@ std::string generate_bundle(int modules) {
   }
   return out;
 }
+
+// The body of the sales report that pages offer as a download.
+constexpr std::string_view kSalesReport = "date,orders,total\n2024-05-01,12,15400\n2024-05-02,9,11250\n";
 
 // Every line carries the server's wall-clock time of arrival, in seconds.
 void log_line(Portal& portal, nlohmann::json entry) {
@@ -133,6 +137,14 @@ void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable* q
     soup_message_headers_append(soup_server_message_get_response_headers(msg), "Set-Cookie",
                                 "tavro_session=; Path=/; Max-Age=0");
     soup_server_message_set_redirect(msg, 303, "/login.html");
+    return;
+  }
+
+  if (target == "/download/report.csv") {
+    soup_message_headers_append(soup_server_message_get_response_headers(msg), "Content-Disposition",
+                                "attachment; filename=\"report.csv\"");
+    soup_message_headers_append(soup_server_message_get_response_headers(msg), "Cache-Control", "no-store");
+    respond(msg, 200, "text/csv; charset=utf-8", std::string(kSalesReport));
     return;
   }
 

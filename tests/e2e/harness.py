@@ -53,6 +53,7 @@ class Workstation:
         self.home = home or tempfile.mkdtemp(prefix="tavro-e2e-")
         self.log_path = os.path.join(self.home, "portal.log")
         self.opened_path = os.path.join(self.home, "opened.txt")
+        self.download_dir = os.path.join(self.home, "downloads")
         self.bin_dir = os.path.join(self.home, "bin")
         os.makedirs(self.bin_dir, exist_ok=True)
         opener = os.path.join(self.bin_dir, "xdg-open")
@@ -69,11 +70,18 @@ class Workstation:
             "XDG_DATA_HOME": os.path.join(self.home, "data"),
             "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
             "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
-            "XDG_DOWNLOAD_DIR": os.path.join(self.home, "downloads"),
             "PATH": self.bin_dir + os.pathsep + env.get("PATH", ""),
             "TAVRO_OPENED": self.opened_path,
         })
         return env
+
+    def write_user_dirs(self):
+        """GLib takes the download directory from user-dirs.dirs, not from the environment."""
+        config = os.path.join(self.home, "config")
+        os.makedirs(config, exist_ok=True)
+        os.makedirs(self.download_dir, exist_ok=True)
+        with open(os.path.join(config, "user-dirs.dirs"), "w") as f:
+            f.write(f'XDG_DOWNLOAD_DIR="{self.download_dir}"\n')
 
     def start_portal(self):
         self.portal = subprocess.Popen([PORTAL, "--port", str(PORT), "--log", self.log_path],
@@ -86,6 +94,7 @@ class Workstation:
         if self.portal is None and wait_loaded:
             self.start_portal()
         before = len(self.reports("loaded"))
+        self.write_user_dirs()
         self.app = subprocess.Popen([TAVRO], env=self.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                     text=True, start_new_session=True)
         self.window = wait_for(self.find_window, what="the workstation window")
