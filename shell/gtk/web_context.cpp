@@ -47,7 +47,8 @@ std::string unused_download_path(const std::string& suggested) {
   const auto stem = name.stem().string();
   const auto ext = name.extension().string();
   auto candidate = dir / name;
-  for (int n = 1; std::filesystem::exists(candidate, ignored); ++n) {
+  // A dangling link counts as taken too: the name is not free to write.
+  for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(candidate, ignored)); ++n) {
     candidate = dir / (stem + " (" + std::to_string(n) + ")" + ext);
   }
   return candidate.string();

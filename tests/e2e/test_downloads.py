@@ -12,6 +12,8 @@ class DownloadTest(WorkstationTest):
         original = os.path.join(self.ws.download_dir, "report.csv")
         with open(original, "wb") as f:
             f.write(b"the merchant's own report\n")
+        # A dangling link holds its name as much as a file does.
+        os.symlink("gone.csv", os.path.join(self.ws.download_dir, "report (2).csv"))
         self.ws.start_portal()
         direct = urllib.request.build_opener(urllib.request.ProxyHandler({}))
         with direct.open(ORIGIN + "/download/report.csv", timeout=harness.TIMEOUT) as response:
@@ -22,12 +24,16 @@ class DownloadTest(WorkstationTest):
         def contents():
             out = {}
             for name in os.listdir(self.ws.download_dir):
-                with open(os.path.join(self.ws.download_dir, name), "rb") as f:
+                path = os.path.join(self.ws.download_dir, name)
+                if os.path.islink(path):
+                    out[name] = os.readlink(path)
+                    continue
+                with open(path, "rb") as f:
                     out[name] = f.read()
             return out
 
-        expected = {"report.csv": b"the merchant's own report\n"}
-        for name in ("report (1).csv", "report (2).csv"):
+        expected = {"report.csv": b"the merchant's own report\n", "report (2).csv": "gone.csv"}
+        for name in ("report (1).csv", "report (3).csv"):
             self.ws.key("alt+g")  # the sales report link, served as an attachment
             expected[name] = served
             wait_for(lambda: contents() == expected, what=f"{name} saved next to the others")
