@@ -32,6 +32,7 @@ fuzz: deps
 	@scripts/install-deps.sh --fuzz
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS) --target router_fuzz
+	mkdir -p build/fuzz/fuzz-corpus
 	build/fuzz/tests/router_fuzz -max_total_time=$${FUZZ_SECONDS:-600} build/fuzz/fuzz-corpus tests/fuzz/seeds
 
 bench: build
