@@ -17,6 +17,8 @@ import subprocess
 import tempfile
 import time
 
+from report import percentile
+
 ENV = os.environ
 TAVRO = ENV["TAVRO_BIN"]
 PORTAL = ENV["TAVRO_DEMO_PORTAL_BIN"]
@@ -465,16 +467,6 @@ def main():
                              f"{r['pss_mib']:.1f}", f"{r['idle_cpu_pct']:.3f}", r["switch_method"],
                              f"{statistics.median(s):.2f}" if s else "", f"{percentile(s, 95):.2f}" if s else ""])
     log("raw samples written")
-
-
-def percentile(values, p):
-    ordered = sorted(values)
-    if not ordered:
-        return float("nan")
-    rank = (len(ordered) - 1) * p / 100
-    low = int(rank)
-    high = min(low + 1, len(ordered) - 1)
-    return ordered[low] + (ordered[high] - ordered[low]) * (rank - low)
 
 
 if __name__ == "__main__":
