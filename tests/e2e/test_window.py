@@ -4,7 +4,8 @@ import re
 import harness
 from harness import WorkstationTest, wait_for, xdotool
 
-FULLSCREEN_BUTTON = (1373, 40)
+# The full-screen button sits this far from the window's right edge.
+FULLSCREEN_BUTTON_FROM_RIGHT = 67
 HEADER_FREE = (300, 40)   # between the window's left end and the portal tabs
 PORTAL_TABS = (720, 40)   # the centre of the tab control
 
@@ -16,13 +17,17 @@ def position(window):
 
 
 class WindowTest(WorkstationTest):
+    def click_fullscreen_button(self):
+        width, _ = self.ws.geometry()
+        self.ws.click(width - FULLSCREEN_BUTTON_FROM_RIGHT, 40)
+
     def test_full_screen_button_toggles_and_the_portal_views_follow(self):
         self.ws.start()
-        self.ws.click(*FULLSCREEN_BUTTON)
+        self.click_fullscreen_button()
         wait_for(lambda: self.ws.geometry() == (1920, 1080), what="the window in full screen")
         wait_for(lambda: any(r["data"]["width"] == 1920 for r in self.ws.reports("size", "/shop-admin.html")),
                  what="Store Admin laid out at the full width")
-        self.ws.click(*FULLSCREEN_BUTTON)
+        self.click_fullscreen_button()
         wait_for(lambda: self.ws.geometry() == (1440, 900), what="the window back from full screen")
         wait_for(lambda: self.ws.reports("size", "/shop-admin.html")[-1]["data"]["width"] == 1440,
                  what="Store Admin laid out at the window's width again")
