@@ -118,12 +118,14 @@ class Workstation:
         return [e for e in self.log() if "request" in e]
 
     def reports(self, kind=None, page=None):
+        """Page reports in the order the pages made them: two reports sent
+        together may reach the server the other way round."""
         out = []
         for entry in self.log():
             report = entry.get("report")
             if report and (kind is None or report["kind"] == kind) and (page is None or report["page"] == page):
                 out.append(report)
-        return out
+        return sorted(out, key=lambda r: r.get("wall", 0))
 
     def opened(self):
         if not os.path.exists(self.opened_path):
