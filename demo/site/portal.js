@@ -3,10 +3,12 @@
 (function () {
   'use strict';
   const page = location.pathname;
+  let sequence = 0;
   function report(kind, data) {
     const now = performance.now();
     // wall: the same moment as milliseconds since the epoch, comparable across processes.
-    const entry = { page: page, kind: kind, data: data === undefined ? null : data, t: now, wall: performance.timeOrigin + now };
+    const entry = { page: page, kind: kind, data: data === undefined ? null : data, t: now, wall: performance.timeOrigin + now,
+                    seq: ++sequence };
     try {
       fetch('/report', { method: 'POST', body: JSON.stringify(entry), keepalive: true });
     } catch (e) { /* the log is best effort */ }

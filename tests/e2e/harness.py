@@ -125,7 +125,7 @@ class Workstation:
             report = entry.get("report")
             if report and (kind is None or report["kind"] == kind) and (page is None or report["page"] == page):
                 out.append(report)
-        return sorted(out, key=lambda r: r.get("wall", 0))
+        return sorted(out, key=lambda r: (r.get("wall", 0), r["page"], r.get("seq", 0)))
 
     def opened(self):
         if not os.path.exists(self.opened_path):
