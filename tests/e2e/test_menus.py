@@ -29,8 +29,9 @@ class MenuTest(WorkstationTest):
 
     def test_print_opens_the_print_dialog(self):
         self.ws.key("ctrl+p")
+        # The dialog asks every print backend for its printers before it shows.
         dialog = wait_for(lambda: xdotool("search", "--onlyvisible", "--name", "^Print$", check=False),
-                          what="the print dialog")
+                          timeout=90, what="the print dialog")
         xdotool("windowactivate", "--sync", dialog.splitlines()[0])
         xdotool("key", "Escape")
         wait_for(lambda: not xdotool("search", "--onlyvisible", "--name", "^Print$", check=False),
