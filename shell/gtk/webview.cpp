@@ -71,8 +71,15 @@ Status with_view(const AppHandle& app, std::string_view label, const std::functi
   });
 }
 
-void relayout(WebKitWebView* view) {
-  if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view))) gtk_widget_queue_resize(parent);
+// Changes where a child view lies; the overlay places it there at its next layout.
+Status update_rect(const AppHandle& app, std::string_view label, const std::function<void(LogicalRect&)>& change) {
+  return on_main([&]() -> Status {
+    auto* record = find_view(app, label);
+    if (record == nullptr) return error("web view not found: " + std::string(label));
+    change(record->rect);
+    if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(record->view))) gtk_widget_queue_resize(parent);
+    return ok();
+  });
 }
 
 }  // namespace
@@ -162,24 +169,16 @@ Status focus(const AppHandle& app, std::string_view label) {
 }
 
 Status set_size(const AppHandle& app, std::string_view label, double width, double height) {
-  return on_main([&]() -> Status {
-    auto* record = find_view(app, label);
-    if (record == nullptr) return error("web view not found: " + std::string(label));
-    record->rect.width = width;
-    record->rect.height = height;
-    relayout(record->view);
-    return ok();
+  return update_rect(app, label, [&](LogicalRect& rect) {
+    rect.width = width;
+    rect.height = height;
   });
 }
 
 Status set_position(const AppHandle& app, std::string_view label, double x, double y) {
-  return on_main([&]() -> Status {
-    auto* record = find_view(app, label);
-    if (record == nullptr) return error("web view not found: " + std::string(label));
-    record->rect.x = x;
-    record->rect.y = y;
-    relayout(record->view);
-    return ok();
+  return update_rect(app, label, [&](LogicalRect& rect) {
+    rect.x = x;
+    rect.y = y;
   });
 }
 
